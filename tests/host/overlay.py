@@ -10,9 +10,10 @@ def run(show):
     """The page shows what plays and what follows, and nothing else on air."""
     tagged = show.clip("one.mp4", 30, title="One & <b>only</b>", artist="Ann")
     hebrew = show.clip(f"שיר <img src=x onerror='title.textContent=1'> {'ארוך ' * 15}סוף.mp4", 30)
+    stream = "http://user:password@127.0.0.1:9/a%20live.m3u8?key=secret"
     client = show.start(vlc_source([])).client
     with open_page(show.folder / "browser", show.port) as page:
-        done(client, "AddTracks", paths=items("path", [tagged, hebrew]))
+        done(client, "AddTracks", paths=items("path", [tagged, hebrew, stream]))
         expect("a queue that does not play", page.lines(), [])
         done(client, "Play")
         soon("a tagged track", page.lines, ["Ann", "One & <b>only</b>", "NEXT", hebrew.stem])
@@ -20,7 +21,7 @@ def run(show):
         soon("the pause", page.lines, ["Ann", "One & <b>only</b>"])
         expect("it is quiet", page.look("panel.matches('.paused')"), True)
         done(client, "PlayNext")
-        soon("an untagged track, its name as it is", page.lines, [hebrew.stem])
+        soon("an untagged track and a stream, names as they are", page.lines, [hebrew.stem, "NEXT", "a live"])
         expect("its direction", page.look("getComputedStyle(title).direction"), "rtl")
         expect("its one line is cut", page.look("title.scrollWidth > title.clientWidth"), True)
         expect("it is whole on the page", page.look(
@@ -31,7 +32,7 @@ def run(show):
         client = show.start().client
         wait_for("the dock is ready", lambda: client.dock("GetQueue")["success"], 30)
         done(client, "PlayTrack", index=1)
-        soon("OBS is back", page.lines, [hebrew.stem], 20)
+        soon("OBS is back", page.lines, [hebrew.stem, "NEXT", "a live"], 20)
         done(client, "Stop")
         soon("the stop", page.lines, [])
     show.end()

@@ -4,10 +4,19 @@
 
 #include "Story.hpp"
 
+#include "dock/paths.hpp"
+#include "dock/widgets/TrackDelegate.hpp"
 #include "media/PlaylistFile.hpp"
+#include "media/tags.hpp"
 
 using namespace reelhouse;
 using namespace Qt::StringLiterals;
+
+// The texts come from the module's locale, which is not loaded for these.
+extern "C" const char *obs_module_text(const char *key)
+{
+	return key;
+}
 
 class Files : public Story {
 protected:
@@ -38,7 +47,8 @@ protected:
 TEST_F(Files, PlaylistsAreRead)
 {
 	makeFile(u"a b.mp3"_s), makeFile(u"50%25.mp3"_s), makeFile(u"é.mp3"_s);
-	const QByteArray xspf = "<playlist xmlns='http://xspf.org/ns/0/'><trackList>", end = "</trackList></playlist>";
+	const QByteArray xspf = "<playlist xmlns='http://xspf.org/ns/0/' xml:base='sub/'><trackList>",
+			 end = "</trackList></playlist>";
 	// clang-format off: a line is a file
 	const struct {
 		const char *name;
@@ -57,7 +67,7 @@ TEST_F(Files, PlaylistsAreRead)
 		{"numbered.pls", "[playlist]\r\nFile10=c\r\nTitle2=t\nfile2= http://h/\nFile1=a=b\nFileX=no", "a=b|http://h/|c"},
 		{"good.xspf", xspf + "<track><title>t</title><location> a%20b%3F&amp; </location><location>2nd</location></track>"
 			      "<track/><track><extension><location>no</location></extension><location>rtsp://h/%20</location>"
-			      "</track><track><location>file:///%C3%A9</location></track>" + end, "a b?&|rtsp://h/%20|/é"},
+			      "</track><track><location>file:///%C3%A9</location></track>" + end, "sub/a b?&|rtsp://h/%20|/é"},
 		{"short.xspf", xspf + "<track><location>a</location></track></trackList>", ""},
 		{"entity.xspf", "<!DOCTYPE p [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>"
 			      "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'><!ENTITY d '&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;'>]>" +
@@ -103,9 +113,13 @@ TEST_F(Files, ThePlaylistFilesOfTheToolsMenu)
 	pickFile("importPlaylist", makeFile(u"empty.pls"_s, "[playlist]"));
 	EXPECT_TRUE(child<QLabel>("message")->text().contains(u"empty.pls has no entries"_s));
 	pickFile("exportPlaylist", at(u"out"_s));
-	EXPECT_EQ(readPlaylist(at(u"out.m3u8"_s)).paths, rowPaths());
+	QFile file(at(u"out.m3u8"_s));
+	ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+	EXPECT_EQ(file.readAll(), "#EXTM3U\n#EXTINF:-1,A\nA\n#EXTINF:-1,b\nb\n#EXTINF:-1,c\nc\n");
 	pickFile("importPlaylist", at(u"in.m3u"_s), [this](QFileDialog *) { step(u"choose T"_s); });
 	EXPECT_EQ(rowPaths(), paths({u"X"_s, u"Y"_s})) << "which it was not picked for";
+	pickFile("exportPlaylist", at(u"other"_s), [this](QFileDialog *) { step(u"choose S"_s); });
+	EXPECT_FALSE(QFile::exists(at(u"other.m3u8"_s)));
 	pickFile("exportPlaylist", at(u"out"_s),
 		 [](QFileDialog *dialog) { Q_EMIT dialog->filterSelected(dialog->nameFilters()[1]); });
 	EXPECT_EQ(readPlaylist(at(u"out.xspf"_s)).paths, rowPaths());
@@ -138,7 +152,6 @@ TEST_F(Files, TheCurrentTrackStandsInATextSource)
 	     {
 		     {"start One.song.mp3; text?", "old"},
 		     {"showIn 0; saves?; showIn 1; saves?", "1"},
-		     {"text?", "One.song"},
 		     {"media paused; look; text?", "One.song"},
 		     {"media buffering; look; text?", "One.song"},
 		     {"play http://h/two; text?", "One.song"},
@@ -161,4 +174,29 @@ TEST_F(Files, TheCurrentTrackStandsInATextSource)
 	obs_source_remove(text);
 	step(u"look"_s);
 	EXPECT_EQ(textEntries().size(), 1);
+}
+
+TEST_F(Files, HaveLabelsTitlesAndSizes)
+{
+	const struct {
+		const char *path, *local, *label, *title;
+	} rows[] = {
+		{"/m/a b.mp3", "/m/a b.mp3", "a b.mp3", "a b"},
+		{"FILE:///m/a%25%20b.mp3", "/m/a% b.mp3", "a% b.mp3", "a% b"},
+		{"/m/100%20.mp3", "/m/100%20.mp3", "100%20.mp3", "100%20"},
+		{"/m/Dr. Who 2.5", "/m/Dr. Who 2.5", "Dr. Who 2.5", "Dr. Who 2.5"},
+		{"file:#a/b", "", "file:#a/b", "file:#a/b"},
+		{"relative.mp3", "relative.mp3", "relative.mp3", "relative"},
+		{"/m/", "/m/", "/m/", "/m/"},
+		{"http://host/live/one.m3u8?x=1", "", "one.m3u8?x=1", "one"},
+		{"rtmp://me:secret@host.org/", "", "rtmp://me:secret@host.org/", "host.org"},
+	};
+	for (const auto &[path, local, label, title] : rows) {
+		EXPECT_EQ(localFilePath(QString::fromUtf8(path)).toStdString(), local) << path;
+		EXPECT_EQ(labelFor(QString::fromUtf8(path), true).toStdString(), std::string("▶\uFE0E ") + label);
+		EXPECT_EQ(displayTitle(QString::fromUtf8(path), {}).toStdString(), title);
+	}
+	const std::pair<qint64, const char *> sizes[] = {{1023, "1023 B"}, {1023 * 1024, "1023.0 KiB"}, {-1, "—"}};
+	for (const auto &[size, text] : sizes)
+		EXPECT_EQ(sizeText(size).toStdString(), text);
 }

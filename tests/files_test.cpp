@@ -4,10 +4,19 @@
 
 #include "Story.hpp"
 
+#include "dock/paths.hpp"
+#include "dock/widgets/TrackDelegate.hpp"
 #include "media/PlaylistFile.hpp"
+#include "media/tags.hpp"
 
 using namespace reelhouse;
 using namespace Qt::StringLiterals;
+
+// The texts come from the module's locale, which is not loaded for these.
+extern "C" const char *obs_module_text(const char *key)
+{
+	return key;
+}
 
 class Files : public Story {
 protected:
@@ -16,21 +25,17 @@ protected:
 	{
 		return name.contains(u':') || name.startsWith(u'/') ? name : QDir::cleanPath(folder.filePath(name));
 	}
-	void pickFile(const char *command, const QString &file, const std::function<void()> &meanwhile = [] {})
+	void pickFile(const char *command, const QString &file,
+		      const std::function<void(QFileDialog *)> &meanwhile = {})
 	{
 		action(command)->trigger();
 		QPointer<QFileDialog> dialog = frontend->dock->findChild<QFileDialog *>();
 		ASSERT_TRUE(dialog);
-		meanwhile();
+		if (meanwhile)
+			meanwhile(dialog);
 		dialog->selectFile(file);
 		QMetaObject::invokeMethod(dialog.data(), "accept");
 		EXPECT_TRUE(waitFor([&dialog] { return dialog.isNull(); }));
-	}
-	static OBSSource makeText(const char *name, const char *settings)
-	{
-		OBSDataAutoRelease data = obs_data_create_from_json(settings);
-		OBSSourceAutoRelease text = obs_source_create("text_ft2_source", name, data, nullptr);
-		return text.Get();
 	}
 	QList<QAction *> textEntries() const
 	{
@@ -42,7 +47,8 @@ protected:
 TEST_F(Files, PlaylistsAreRead)
 {
 	makeFile(u"a b.mp3"_s), makeFile(u"50%25.mp3"_s), makeFile(u"é.mp3"_s);
-	const QByteArray xspf = "<playlist xmlns='http://xspf.org/ns/0/'><trackList>", end = "</trackList></playlist>";
+	const QByteArray xspf = "<playlist xmlns='http://xspf.org/ns/0/' xml:base='sub/'><trackList>",
+			 end = "</trackList></playlist>";
 	// clang-format off: a line is a file
 	const struct {
 		const char *name;
@@ -61,7 +67,7 @@ TEST_F(Files, PlaylistsAreRead)
 		{"numbered.pls", "[playlist]\r\nFile10=c\r\nTitle2=t\nfile2= http://h/\nFile1=a=b\nFileX=no", "a=b|http://h/|c"},
 		{"good.xspf", xspf + "<track><title>t</title><location> a%20b%3F&amp; </location><location>2nd</location></track>"
 			      "<track/><track><extension><location>no</location></extension><location>rtsp://h/%20</location>"
-			      "</track><track><location>file:///%C3%A9</location></track>" + end, "a b?&|rtsp://h/%20|/é"},
+			      "</track><track><location>file:///%C3%A9</location></track>" + end, "sub/a b?&|rtsp://h/%20|/é"},
 		{"short.xspf", xspf + "<track><location>a</location></track></trackList>", ""},
 		{"entity.xspf", "<!DOCTYPE p [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>"
 			      "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'><!ENTITY d '&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;'>]>" +
@@ -80,7 +86,7 @@ TEST_F(Files, PlaylistsAreRead)
 // Whatever names a queue holds, both formats give them back, and those in the playlist's folder move with it.
 TEST_F(Files, PlaylistsComeBack)
 {
-	QList<PlaylistEntry> entries = {{u"http://h/ü x?y=%20#z"_s, u"A\nB\x02"_s, 61499}, {u"/m/a"_s, u"</title>"_s}};
+	QList<PlaylistEntry> entries = {{u"http://h/ü x?y=%20#z"_s, u"A\nB\x02"_s, 61500}, {u"/m/a"_s, u"</title>"_s}};
 	for (const QString &name : {u"plain"_s, u" two  spaces .mp3"_s, u"#1.mp3"_s, u"a?b&<c>\"'.mp3"_s,
 				    u"50%25.mp3"_s, u"back\\slash"_s, u"line\nend"_s, u"C:/x"_s, u"sub/🎵 é ש.mp3"_s})
 		entries.append({folder.filePath(name), name});
@@ -94,7 +100,7 @@ TEST_F(Files, PlaylistsComeBack)
 	}
 	QFile file(at(u"out.m3u8"_s));
 	ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-	EXPECT_TRUE(file.readAll().startsWith("#EXTM3U\n#EXTINF:61,A B\nhttp://h/ü x?y=%20#z\n"
+	EXPECT_TRUE(file.readAll().startsWith("#EXTM3U\n#EXTINF:62,A B\nhttp://h/ü x?y=%20#z\n"
 					      "#EXTINF:-1,</title>\n/m/a\n#EXTINF:-1,plain\nplain\n"));
 }
 
@@ -107,23 +113,33 @@ TEST_F(Files, ThePlaylistFilesOfTheToolsMenu)
 	pickFile("importPlaylist", makeFile(u"empty.pls"_s, "[playlist]"));
 	EXPECT_TRUE(child<QLabel>("message")->text().contains(u"empty.pls has no entries"_s));
 	pickFile("exportPlaylist", at(u"out"_s));
-	EXPECT_EQ(readPlaylist(at(u"out.m3u8"_s)).paths, rowPaths());
-	pickFile("importPlaylist", at(u"in.m3u"_s), [this] { step(u"choose T"_s); });
+	QFile file(at(u"out.m3u8"_s));
+	ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+	EXPECT_EQ(file.readAll(), "#EXTM3U\n#EXTINF:-1,A\nA\n#EXTINF:-1,b\nb\n#EXTINF:-1,c\nc\n");
+	pickFile("importPlaylist", at(u"in.m3u"_s), [this](QFileDialog *) { step(u"choose T"_s); });
 	EXPECT_EQ(rowPaths(), paths({u"X"_s, u"Y"_s})) << "which it was not picked for";
-	step(u"choose S; choose"_s);
-	EXPECT_FALSE(action("exportPlaylist")->isEnabled());
+	pickFile("exportPlaylist", at(u"other"_s), [this](QFileDialog *) { step(u"choose S"_s); });
+	EXPECT_FALSE(QFile::exists(at(u"other.m3u8"_s)));
+	pickFile("exportPlaylist", at(u"out"_s),
+		 [](QFileDialog *dialog) { Q_EMIT dialog->filterSelected(dialog->nameFilters()[1]); });
+	EXPECT_EQ(readPlaylist(at(u"out.xspf"_s)).paths, rowPaths());
+	step(u"choose"_s);
+	EXPECT_FALSE(action("importPlaylist")->isEnabled() || action("exportPlaylist")->isEnabled());
+	step(u"choose S"_s);
 	EXPECT_EQ(frontend->toolsMenu.children().size(), 1);
 	action("importPlaylist")->trigger();
 	plugin.end();
 	sources.clear();
-	endObs(); // under an open dialog
+	EXPECT_TRUE(frontend->dock->findChild<QFileDialog *>());
+	endObs(); // under the open dialog
 	EXPECT_TRUE(frontend->toolsMenu.children().isEmpty());
 }
 
 TEST_F(Files, TheCurrentTrackStandsInATextSource)
 {
-	const OBSSource text = makeText("T & U", R"({"text": "old", "outline": true})");
-	const OBSSource shownFile = makeText("F", R"({"from_file": true, "text": "old"})");
+	const char *kind = "text_ft2_source";
+	const OBSSource text = makeSource(u"T & U"_s, {}, R"({"text": "old", "outline": true})", kind);
+	const OBSSource shownFile = makeSource(u"F"_s, {}, R"({"text": "old", "from_file": true})", kind);
 	on("showIn", [this](const Words &words) { textEntries()[words[0].toInt()]->trigger(); });
 	on("type", [&text, this](const Words &words) {
 		obs_source_update(text, OBSDataAutoRelease(obs_data_create_from_json(json(words[0]).constData())));
@@ -135,10 +151,12 @@ TEST_F(Files, TheCurrentTrackStandsInATextSource)
 	tell("the title of what plays", "One.song.mp3 http://h/two",
 	     {
 		     {"start One.song.mp3; text?", "old"},
-		     {"showIn 1; text?", "One.song"},
+		     {"showIn 0; saves?; showIn 1; saves?", "1"},
 		     {"media paused; look; text?", "One.song"},
+		     {"media buffering; look; text?", "One.song"},
 		     {"play http://h/two; text?", "One.song"},
-		     {"video; media playing; look; text?", "two"},
+		     {"media stopped; video; poll; text?", "One.song"},
+		     {"media playing; look; text?", "two"},
 		     {"type {'text':'old'}; look; text?", "two"},
 		     {"media ended; look; text?", ""},
 		     {"start http://h/two; text?", "two"},
@@ -156,4 +174,29 @@ TEST_F(Files, TheCurrentTrackStandsInATextSource)
 	obs_source_remove(text);
 	step(u"look"_s);
 	EXPECT_EQ(textEntries().size(), 1);
+}
+
+TEST_F(Files, HaveLabelsTitlesAndSizes)
+{
+	const struct {
+		const char *path, *local, *label, *title;
+	} rows[] = {
+		{"/m/a b.mp3", "/m/a b.mp3", "a b.mp3", "a b"},
+		{"FILE:///m/a%25%20b.mp3", "/m/a% b.mp3", "a% b.mp3", "a% b"},
+		{"/m/100%20.mp3", "/m/100%20.mp3", "100%20.mp3", "100%20"},
+		{"/m/Dr. Who 2.5", "/m/Dr. Who 2.5", "Dr. Who 2.5", "Dr. Who 2.5"},
+		{"file:#a/b", "", "file:#a/b", "file:#a/b"},
+		{"relative.mp3", "relative.mp3", "relative.mp3", "relative"},
+		{"/m/", "/m/", "/m/", "/m/"},
+		{"http://host/live/one.m3u8?x=1", "", "one.m3u8?x=1", "one"},
+		{"rtmp://me:secret@host.org/", "", "rtmp://me:secret@host.org/", "host.org"},
+	};
+	for (const auto &[path, local, label, title] : rows) {
+		EXPECT_EQ(localFilePath(QString::fromUtf8(path)).toStdString(), local) << path;
+		EXPECT_EQ(labelFor(QString::fromUtf8(path), true).toStdString(), std::string("▶\uFE0E ") + label);
+		EXPECT_EQ(displayTitle(QString::fromUtf8(path), {}).toStdString(), title);
+	}
+	const std::pair<qint64, const char *> sizes[] = {{1023, "1023 B"}, {1023 * 1024, "1023.0 KiB"}, {-1, "—"}};
+	for (const auto &[size, text] : sizes)
+		EXPECT_EQ(sizeText(size).toStdString(), text);
 }

@@ -12,7 +12,7 @@ def run(show):
     hebrew = show.clip(f"שיר <img src=x onerror='title.textContent=1'> {'ארוך ' * 15}סוף.mp4", 30)
     stream = "http://user:password@127.0.0.1:9/a%20live.m3u8?key=secret"
     client = show.start(vlc_source([])).client
-    with open_page(show.folder / "browser", show.port) as page:
+    with open_page(show.arguments.data, show.folder / "browser", show.port) as page:
         done(client, "AddTracks", paths=items("path", [tagged, hebrew, stream]))
         expect("a queue that does not play", page.lines(), [])
         done(client, "Play")
